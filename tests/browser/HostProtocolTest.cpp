@@ -42,9 +42,11 @@ void CopyWarningPage() {
 
 class HostProtocol : public testing::Test {
 protected:
+    virtual std::vector<DefinitionSection> Definitions() const {
+        return {DefinitionSection{"From", {{"FROM1", "billing@amaz0n-support.example"}}}};
+    }
     void SetUp() override {
-        Sandbox::Get().WriteDefinitions(
-            {DefinitionSection{"From", {{"FROM1", "billing@amaz0n-support.example"}}}});
+        Sandbox::Get().WriteDefinitions(Definitions());
         CopyWarningPage();
         ASSERT_TRUE(host_.Start(HOOKWISE_BROWSER_HOST, {kOrigin}));
     }
@@ -400,6 +402,154 @@ TEST_F(HostProtocol, ControlCharactersAndNonAsciiTextArriveIntact) {
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(FieldString(reports[0].record.mail.from),
               "j\xF6rg \"q\" <billing@amaz0n-support.example>");
+}
+
+// ---- the pages a tab opens ----
+
+// A page listed with its path; the other pages of its site are not listed.
+const char kListedPage[] = "evil.test/login.html";
+
+class PageCheck : public HostProtocol {
+protected:
+    std::vector<DefinitionSection> Definitions() const override {
+        std::vector<DefinitionSection> sections = HostProtocol::Definitions();
+        sections.push_back(DefinitionSection{"HostLink", {{"HLINK1", kListedPage}}});
+        return sections;
+    }
+    static std::string Url(std::int64_t id, std::int64_t tab, const std::string& url) {
+        return JsonWriter().Add("type", "url").Add("id", id).Add("tab", tab).Add("url", url).Text();
+    }
+    // The "allow" of an answer: 1 true, 0 false, -1 missing.
+    static int Allowed(const std::vector<JsonValue>& out) {
+        const JsonValue* allow = out.empty() ? nullptr : out.back().Find("allow");
+        if (!allow || allow->GetType() != JsonValue::Type::Bool)
+            return -1;
+        return allow->AsBool() ? 1 : 0;
+    }
+};
+
+struct AddressRow {
+    const char* name;
+    std::string url;
+    bool listed;
+    const char* port = ""; // the record's port, for listed rows
+};
+
+std::string RowName(const testing::TestParamInfo<AddressRow>& info) {
+    return info.param.name;
+}
+
+const AddressRow kAddressRows[] = {
+    {.name = "Https", .url = "https://evil.test/login.html", .listed = true, .port = "443"},
+    {.name = "CaseWwwPortQueryAndFragment",
+     .url = "http://WWW.Evil.Test:8080/login.html?next=1#top",
+     .listed = true,
+     .port = "8080"},
+    {.name = "UserInfo",
+     .url = "https://user:secret@evil.test/login.html",
+     .listed = true,
+     .port = "443"},
+    {.name = "LongQueryIsCut",
+     .url = "https://evil.test/login.html?session=" + std::string(1000, 'a'),
+     .listed = true,
+     .port = "443"},
+    {.name = "OtherPageOfTheSite", .url = "https://evil.test/welcome.html", .listed = false},
+    {.name = "LongerPageName", .url = "https://evil.test/login.htmlx", .listed = false},
+    {.name = "OtherSite", .url = "https://good.example/login.html", .listed = false},
+    {.name = "Ipv6Host", .url = "http://[::1]:8080/login.html", .listed = false},
+    {.name = "NoHost", .url = "http:///evil.test/login.html", .listed = false},
+    {.name = "Ftp", .url = "ftp://evil.test/login.html", .listed = false},
+    {.name = "File", .url = "file:///evil.test/login.html", .listed = false},
+    {.name = "NoScheme", .url = "evil.test/login.html", .listed = false},
+    {.name = "Empty", .url = "", .listed = false},
+};
+
+class PageAddresses : public PageCheck, public testing::WithParamInterface<AddressRow> {};
+
+// Allowed by the tray program: the page stays (no command), and a listed one was reported with
+// the address as the browser opened it.
+TEST_P(PageAddresses, ListedAddressIsReportedOnce) {
+    const AddressRow& row = GetParam();
+    ReportReceiver receiver({1});
+    std::vector<JsonValue> out = Exchange(Url(5, 7, row.url));
+    EXPECT_EQ(Ops(out), "");
+    EXPECT_EQ(out.back().GetInteger("id"), 5);
+    EXPECT_EQ(Result(out), 0);
+    EXPECT_EQ(Allowed(out), 1);
+    std::vector<inspectortest::MailReport> reports = receiver.Reports();
+    ASSERT_EQ(reports.size(), row.listed ? 1u : 0u);
+    if (!row.listed)
+        return;
+    const DetectionRecord& r = reports[0].record;
+    EXPECT_EQ(reports[0].code, kReportUrl);
+    EXPECT_EQ(reports[0].size, kDetectionRecordSize);
+    EXPECT_EQ(r.web.kind, kKindUrl);
+    EXPECT_EQ(FieldString(r.web.url), row.url.substr(0, 260));
+    EXPECT_EQ(FieldString(r.port), row.port);
+    EXPECT_EQ(FieldString(r.hostAddress), "");
+    EXPECT_EQ(FieldString(r.program), ParentName());
+}
+
+INSTANTIATE_TEST_SUITE_P(Urls, PageAddresses, testing::ValuesIn(kAddressRows), RowName);
+
+TEST_F(PageCheck, BlockedPageIsReplacedByTheWarningPage) {
+    ReportReceiver receiver({0});
+    std::vector<JsonValue> out = Exchange(Url(1, 7, "https://evil.test/login.html"));
+    ASSERT_EQ(Ops(out), "stop navigate");
+    EXPECT_EQ(out[1].GetInteger("tab"), 7);
+    EXPECT_EQ(out[1].GetString("url"), "file://" + Sandbox::Get().WarningPagePath());
+    EXPECT_EQ(Allowed(out), 0);
+    EXPECT_EQ(receiver.Kinds(), "U");
+
+    // The same page opened again is asked about again: the tray program remembers answers.
+    EXPECT_EQ(Ops(Exchange(Url(2, 7, "https://evil.test/login.html"))), "stop navigate");
+    EXPECT_EQ(receiver.Kinds(), "UU");
+}
+
+// Without the warning page the tab goes back; without an earlier page it shows an empty one. It
+// is never reloaded: the reload would be blocked again, without end.
+TEST_F(PageCheck, BlockedPageWithoutWarningPageGoesBackOrEmpty) {
+    std::remove(Sandbox::Get().WarningPagePath().c_str());
+    ReportReceiver receiver({0});
+    EXPECT_EQ(Ops(Exchange(Url(1, 7, "https://evil.test/login.html"))), "stop goBack");
+    outcomes_["goBack"] = false;
+    std::vector<JsonValue> out = Exchange(Url(2, 7, "https://evil.test/login.html"));
+    ASSERT_EQ(Ops(out), "stop goBack navigate");
+    EXPECT_EQ(out.back().GetString("type"), "done");
+    EXPECT_EQ(out[out.size() - 2].GetString("url"), "about:blank");
+    EXPECT_EQ(Allowed(out), 0);
+}
+
+// The tray program not running: its working database is gone with it, so nothing is listed and
+// every page loads. A database left behind without a tray program to answer blocks the listed
+// page, as it blocks a listed mail.
+TEST_F(PageCheck, WithoutTrayProgramOnlyALeftoverDatabaseBlocks) {
+    std::vector<JsonValue> out = Exchange(Url(1, 7, "https://evil.test/login.html"));
+    EXPECT_EQ(Ops(out), "stop navigate");
+    EXPECT_EQ(Allowed(out), 0);
+    Sandbox::Get().RemoveDefinitions();
+    out = Exchange(Url(2, 7, "https://evil.test/login.html"));
+    EXPECT_EQ(Ops(out), "");
+    EXPECT_EQ(Allowed(out), 1);
+}
+
+// A page's address check and the analysis of its mail are separate: both report.
+TEST_F(PageCheck, MailOfACheckedPageIsStillAnalysed) {
+    ReportReceiver receiver({1});
+    Exchange(Url(1, 7, "https://evil.test/login.html"));
+    Exchange(Navigate(2, 7, 0));
+    Exchange(Document(3, 7, 0));
+    EXPECT_EQ(receiver.Kinds(), "UF");
+}
+
+TEST_F(PageCheck, MalformedQuestionsAreRefused) {
+    ReportReceiver receiver({0});
+    const HRESULT invalid = E_INVALIDARG;
+    EXPECT_EQ(Result(Exchange(R"({"type":"url","id":1,"tab":7})")), invalid);
+    EXPECT_EQ(Result(Exchange(R"({"type":"url","id":2,"tab":7,"url":5})")), invalid);
+    EXPECT_EQ(Result(Exchange(R"({"type":"url","id":3,"url":"https://evil.test/login.html"})")),
+              invalid);
+    EXPECT_EQ(receiver.Kinds(), "");
 }
 
 // ---- installer ----
